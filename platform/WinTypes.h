@@ -6,6 +6,8 @@
 
 struct HWND__;
 using HWND = HWND__*; // An id from the window registry, never a pointer to follow.
+struct HRGN__;
+using HRGN = HRGN__*; // A window region made by CreateRoundRectRgn (platform/WindowRegion.h).
 using HINSTANCE = void*;
 using HANDLE = void*;
 using UINT = uint32_t;
@@ -34,11 +36,21 @@ struct RECT {
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-inline WPARAM MAKEWPARAM(int lo, int hi) { return (WPARAM)(((uint32_t)(uint16_t)lo) | ((uint32_t)(uint16_t)hi << 16)); }
-inline LPARAM MAKELPARAM(int lo, int hi) { return (LPARAM)(int32_t)(((uint32_t)(uint16_t)lo) | ((uint32_t)(uint16_t)hi << 16)); }
-inline int GET_X_LPARAM(LPARAM l) { return (int)(int16_t)(l & 0xFFFF); }
-inline int GET_Y_LPARAM(LPARAM l) { return (int)(int16_t)((l >> 16) & 0xFFFF); }
-inline int GET_WHEEL_DELTA_WPARAM(WPARAM w) { return (int)(int16_t)((w >> 16) & 0xFFFF); }
+inline WPARAM MAKEWPARAM(int lo, int hi) {
+    return (WPARAM)(((uint32_t)(uint16_t)lo) | ((uint32_t)(uint16_t)hi << 16));
+}
+inline LPARAM MAKELPARAM(int lo, int hi) {
+    return (LPARAM)(int32_t)(((uint32_t)(uint16_t)lo) | ((uint32_t)(uint16_t)hi << 16));
+}
+inline int GET_X_LPARAM(LPARAM l) {
+    return (int)(int16_t)(l & 0xFFFF);
+}
+inline int GET_Y_LPARAM(LPARAM l) {
+    return (int)(int16_t)((l >> 16) & 0xFFFF);
+}
+inline int GET_WHEEL_DELTA_WPARAM(WPARAM w) {
+    return (int)(int16_t)((w >> 16) & 0xFFFF);
+}
 
 // Window messages.
 constexpr UINT WM_CREATE = 0x0001;
@@ -81,11 +93,33 @@ constexpr WPARAM SC_RESTORE = 0xF120;
 constexpr LRESULT HTCLIENT = 1;
 constexpr LRESULT HTCAPTION = 2;
 
+constexpr WPARAM VK_BACK = 0x08;
+constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
+constexpr WPARAM VK_SHIFT = 0x10;
+constexpr WPARAM VK_CONTROL = 0x11;
+constexpr WPARAM VK_MENU = 0x12; // Alt
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_PRIOR = 0x21; // Page Up
+constexpr WPARAM VK_NEXT = 0x22;  // Page Down
+constexpr WPARAM VK_END = 0x23;
+constexpr WPARAM VK_HOME = 0x24;
+constexpr WPARAM VK_LEFT = 0x25;
 constexpr WPARAM VK_UP = 0x26;
+constexpr WPARAM VK_RIGHT = 0x27;
 constexpr WPARAM VK_DOWN = 0x28;
+constexpr WPARAM VK_INSERT = 0x2D;
+constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_F1 = 0x70; // VK_F1 + n - 1 for Fn up to F24
+// Letters and digits are their upper-case ASCII codes ('A'..'Z', '0'..'9').
+
+// Mouse message wParam: buttons and modifier keys held.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr int WHEEL_DELTA = 120; // one notch of the wheel
 
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
@@ -117,10 +151,13 @@ constexpr int CW_USEDEFAULT = (int)0x80000000;
 // SetWindowPos.
 inline const HWND HWND_TOP = (HWND)0;
 inline const HWND HWND_TOPMOST = (HWND)(intptr_t)-1;
+inline const HWND HWND_NOTOPMOST = (HWND)(intptr_t)-2;
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;

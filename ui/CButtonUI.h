@@ -19,8 +19,18 @@ public:
     bool IsPushed() const { return pushed; }
 
 protected:
-    bool hot = false;
-    bool pushed = false;
+    // One look of the button: a background colour (0 for none) and an image (empty:
+    // the normal image).
+    struct Look {
+        uint32_t bkColor = 0;
+        const CStdString* image = nullptr;
+    };
+    // The look and text colour for the current state; the option adds its selected ones.
+    virtual Look CurrentLook() const;
+    virtual uint32_t StateTextColor() const;
+
+    bool hot = false;    // the pointer is over the button
+    bool pushed = false; // the left button went down on it and is still held
     CStdString normalImage;
     CStdString hotImage;
     CStdString pushedImage;

@@ -9,15 +9,15 @@ public:
     CContainerUI();
     ~CContainerUI() override;
 
-    const char* GetClass() const override;            // "ContainerUI"
-    void* GetInterface(const char* name) override;    // "Container"
+    const char* GetClass() const override;         // "ContainerUI"
+    void* GetInterface(const char* name) override; // "Container"
 
     int GetCount() const;
-    CControlUI* GetItemAt(int index) const;           // null outside 0..count-1
-    int GetItemIndex(CControlUI* control) const;      // -1 if not a child
+    CControlUI* GetItemAt(int index) const;      // null outside 0..count-1
+    int GetItemIndex(CControlUI* control) const; // -1 if not a child
     virtual bool Add(CControlUI* control);
     virtual bool AddAt(CControlUI* control, int index);
-    virtual bool Remove(CControlUI* control);         // deletes it
+    virtual bool Remove(CControlUI* control); // deletes it
     virtual bool RemoveAt(int index);
     virtual void RemoveAll();
 
@@ -49,9 +49,24 @@ public:
     void DoPaint(QPainter& painter, const RECT& dirty) override;
 
 protected:
+    static constexpr int SCROLLBAR_WIDTH = 8;   // logical pixels, inside the inset
+    static constexpr int MIN_THUMB_HEIGHT = 16; // logical pixels
+
+    enum class LayoutKind {
+        Stack,  // every child over the whole inset area
+        Column, // top to bottom
+        Row,    // left to right
+    };
+    // Lays the children out in `rc`; does nothing when neither the rectangle nor the
+    // contents changed since the last time.
+    void Arrange(RECT rc, LayoutKind kind);
     // Places float children at their `pos`, relative to this container.
     void SetFloatPos(int index);
+    // The children worth painting or hit-testing: all of them here, the rows on screen
+    // in a list. `last` is one past the end.
+    virtual void VisibleItemRange(int& first, int& last) const;
     void PaintScrollBar(QPainter& painter);
+    RECT ScrollBarRect() const; // empty when there is nothing to scroll
     RECT ScrollBarThumb() const;
 
     CStdValArray<CControlUI*> items;
@@ -63,7 +78,13 @@ protected:
     int scrollRange = 0; // content height beyond the visible height
     int scrollLineSize = 35;
     bool draggingThumb = false;
-    int dragOffset = 0;
+    int dragOffset = 0; // pointer y minus the thumb's top while it is dragged
+
+private:
+    // Each child's rectangle before scrolling, index for index with `items`; hidden and
+    // float children get an empty one. `contentHeight` receives the height they need.
+    std::vector<RECT> PlaceChildren(const RECT& area, LayoutKind kind, int& contentHeight);
+    void DetachChild(CControlUI* control);
 };
 
 class CVerticalLayoutUI : public CContainerUI {

@@ -38,7 +38,10 @@ enum : unsigned {
     UIFIND_ALL = 0x0,
     UIFIND_VISIBLE = 0x1,
     UIFIND_ENABLED = 0x2,
-    UIFIND_HITTEST = 0x4,   // only controls that take the mouse (`mouse` not false)
+    // Only controls that take the mouse (`mouse` not false). The predicate is then a
+    // point test: a container it rejects is not searched, since its children are clipped
+    // to it, and only the part of a list on screen is searched.
+    UIFIND_HITTEST = 0x4,
     UIFIND_TOP_FIRST = 0x8, // children before their parent, last child first
 };
 using FindControlProc = std::function<bool(CControlUI*)>;
@@ -50,8 +53,8 @@ public:
     CControlUI(const CControlUI&) = delete;
     CControlUI& operator=(const CControlUI&) = delete;
 
-    virtual const char* GetClass() const;             // "ControlUI"
-    virtual void* GetInterface(const char* name);     // "Control" gives this
+    virtual const char* GetClass() const;         // "ControlUI"
+    virtual void* GetInterface(const char* name); // "Control" gives this
 
     CStdString GetName() const { return name; }
     void SetName(const CStdString& value) { name = value; }
@@ -66,7 +69,9 @@ public:
 
     CPaintManagerUI* GetManager() const { return manager; }
     CControlUI* GetParent() const { return parent; }
-    // Attaches the control (and, for containers, its children) to a window.
+    // Attaches the control (and, for containers, its children) to a window; with `init`
+    // each of them gets DoInit. The paint manager's InitControls calls it and registers
+    // the names, so code attaching a subtree goes through InitControls.
     virtual void SetManager(CPaintManagerUI* paintManager, CControlUI* parentControl, bool init = true);
 
     // Position in the window's client area, set by the parent's layout.
@@ -84,6 +89,7 @@ public:
     void SetPadding(RECT rc);
     bool IsFloat() const { return floating; }
     void SetFloat(bool value);
+    RECT GetFloatPos() const { return floatPos; } // relative to the parent's top-left corner
     // Estimated size for the parent's layout; 0 in a dimension means "take a share".
     virtual SIZE EstimateSize(SIZE available);
 
@@ -100,7 +106,7 @@ public:
     virtual void SetFocus();
     virtual bool Activate(); // false when hidden or disabled
 
-    uint32_t GetBkColor() const { return bkColor; }        // 0xAARRGGBB; 0 = none
+    uint32_t GetBkColor() const { return bkColor; } // 0xAARRGGBB; 0 = none
     void SetBkColor(uint32_t argb);
     uint32_t GetBorderColor() const { return borderColor; }
     void SetBorderColor(uint32_t argb);
@@ -128,10 +134,10 @@ public:
     // Searches this control (and a container's children) with the predicate.
     virtual CControlUI* FindControl(const FindControlProc& proc, unsigned flags);
 
-    void Invalidate();             // repaint this control's rectangle
+    void Invalidate(); // repaint this control's rectangle
     bool IsUpdateNeeded() const { return updateNeeded; }
-    void NeedUpdate();             // lay this control out again
-    void NeedParentUpdate();       // lay the parent out again (size or visibility changed)
+    void NeedUpdate();       // lay this control out again
+    void NeedParentUpdate(); // lay the parent out again (size or visibility changed)
 
     virtual void DoInit() {}
     virtual void DoEvent(TEventUI& event);
@@ -146,8 +152,21 @@ public:
 
     // Assistive technology: the role, name, state, value and actions of this control.
     virtual QAccessibleInterface* Accessible();
+    // Whether Accessible has been asked for, so changes are worth announcing.
+    bool HasAccessible() const { return accessible != nullptr; }
 
 protected:
+    // A child's size, visibility or float state changed; the layout is redone anyway,
+    // but a container may keep per-child results worth invalidating selectively.
+    virtual void ChildLayoutChanged(CControlUI*) {}
+    // A colour that replaces the plain text colour of every control below this one
+    // (a list row's activated text colour); 0 for none.
+    virtual uint32_t TextColorOverride() const { return 0; }
+    // The text colour for the current state: disabled, an ancestor's override, the
+    // control's own colour, or the window's default.
+    uint32_t ResolvedTextColor() const;
+    void DrawControlText(QPainter& painter, uint32_t argb);
+
     CPaintManagerUI* manager = nullptr;
     CControlUI* parent = nullptr;
     CStdString name;

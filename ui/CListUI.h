@@ -1,11 +1,15 @@
 #pragma once
 // A scrolling list of CListContainerElementUI items. It keeps two indices: the ordinary
-// selection (a single click, "itemclick") and the activated item (a double click or
-// ActivateItem, "itemactivate"), which GetDbCurSel reports. Removing items keeps both
+// selection (a single click, "itemclick") and the activated item (a double click or the
+// element's Activate, "itemactivate"), which GetDbCurSel reports. Removing items keeps both
 // pointing at the same items, or -1 when their item is gone.
+//
+// Lists hold thousands of rows, so the list lays out and paints only the rows on
+// screen. Row offsets are kept from one layout to the next and recomputed only from the
+// first row that changed (added, removed, resized, shown or hidden); a row's height is
+// taken not to depend on the list's width. A row off screen has an empty rectangle.
 #include "ui/CContainerUI.h"
-
-class CListContainerElementUI;
+#include "ui/CListContainerElementUI.h"
 
 class CListUI : public CVerticalLayoutUI {
 public:
@@ -14,11 +18,10 @@ public:
     void* GetInterface(const char* name) override; // "List"
 
     int GetCurSel() const { return curSel; }
-    bool SelectItem(int index);       // -1 clears the selection; no notification
+    bool SelectItem(int index); // -1 clears the selection; no notification
     int GetDbCurSel() const { return dbCurSel; }
-    void SetDbCurSel(int index);      // marks the activated item; no notification
+    void SetDbCurSel(int index); // marks the activated item; no notification
 
-    bool Add(CControlUI* control) override;
     bool AddAt(CControlUI* control, int index) override;
     bool Remove(CControlUI* control) override;
     bool RemoveAt(int index) override;
@@ -30,10 +33,21 @@ public:
     uint32_t GetItemActivatedBkColor() const { return itemActivatedBkColor; }
     uint32_t GetItemActivatedTextColor() const { return itemActivatedTextColor; }
     void SetAttribute(const char* name, const char* value) override;
+    void SetPos(RECT rc) override;
     void DoEvent(TEventUI& event) override;
 
+protected:
+    void VisibleItemRange(int& first, int& last) const override;
+    void ChildLayoutChanged(CControlUI* child) override;
+
 private:
+    static constexpr int DEFAULT_ROW_HEIGHT = 30; // rows without a height of their own
+
     void ReindexFrom(int index);
+    int IndexOf(CControlUI* control) const;
+    void InvalidateRow(int index);
+    int RowHeight(CControlUI* row, SIZE available) const;
+    void UpdateRowOffsets(SIZE available);
 
     int curSel = -1;
     int dbCurSel = -1;
@@ -41,29 +55,14 @@ private:
     uint32_t itemSelectedBkColor = 0;
     uint32_t itemActivatedBkColor = 0;
     uint32_t itemActivatedTextColor = 0;
-};
 
-// One row of a CListUI. A single click selects it and sends "itemclick"; a double click
-// makes it the activated item and sends "itemactivate"; a right click sends "menu" with
-// the element as sender when its `menu` attribute is true.
-class CListContainerElementUI : public CHorizontalLayoutUI {
-public:
-    const char* GetClass() const override;         // "ListContainerElementUI"
-    void* GetInterface(const char* name) override; // "ListItem"
-    CListUI* GetOwner() const { return owner; }
-    void SetOwner(CListUI* list) { owner = list; }
-    int GetIndex() const { return index; }
-    void SetIndex(int value) { index = value; }
-    bool IsSelected() const;
-    bool Select(bool value = true);  // selects it in its list, sends "itemclick"
-    bool IsActivated() const;
-    bool Activate() override;        // activates it in its list, sends "itemactivate"
-    bool IsHot() const { return hot; }
-    void DoEvent(TEventUI& event) override;
-    void DoPaint(QPainter& painter, const RECT& dirty) override;
-
-private:
-    CListUI* owner = nullptr;
-    int index = -1;
-    bool hot = false;
+    // rowTop[i] is row i's top below the content's top, including the padding and child
+    // padding before it; rowTop[count] is the content height. Valid below offsetsValid.
+    std::vector<int> rowTop{0};
+    int offsetsValid = 0;
+    int offsetsChildPadding = 0; // child padding they were computed with
+    // Rows laid out on screen by the last layout, first to last by index.
+    std::vector<CControlUI*> rowsOnScreen;
+    int firstOnScreen = 0;
+    int endOnScreen = 0;
 };

@@ -24,9 +24,9 @@ public:
     // Process-wide resource settings.
     static void SetInstance(HINSTANCE instance);
     static HINSTANCE GetInstance();
-    static CStdString GetInstancePath();   // the executable's folder, ending in "/"
+    static CStdString GetInstancePath(); // the executable's folder, ending in "/"
     static void SetResourcePath(const CStdString& path);
-    static CStdString GetResourcePath();   // ends in "/"
+    static CStdString GetResourcePath(); // ends in "/"
     // The skin archive (a zip); a relative name is taken from the instance path. Files are
     // looked up in the resource folder first, then in the archive.
     static void SetResourceZip(const CStdString& name, bool cached = false);
@@ -59,7 +59,7 @@ public:
     bool MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     CControlUI* FindControl(const CStdString& name) const;
-    CControlUI* FindControl(POINT point) const;  // topmost visible, enabled, mouse-taking
+    CControlUI* FindControl(POINT point) const; // topmost visible, enabled, mouse-taking
     CControlUI* FindSubControlByName(CControlUI* parent, const CStdString& name) const;
     CControlUI* FindSubControlByClass(CControlUI* parent, const CStdString& className, int index = 0) const;
     void NameControl(CControlUI* control); // (re)register a control's name after a rename
@@ -97,7 +97,7 @@ public:
     // Drawing. Controls ask for repaints and layouts; the window paints on its next frame.
     void Invalidate(const RECT& rc);
     void Invalidate();
-    void NeedUpdate() { updateNeeded = true; }
+    void NeedUpdate(); // lays the tree out again before the next paint, and repaints it all
     void Paint(QPainter& painter, const RECT& dirty);
 
     CControlUI* GetFocus() const { return focus; }
@@ -108,7 +108,22 @@ public:
     bool SetTimer(CControlUI* control, UINT id, UINT periodMs);
     bool KillTimer(CControlUI* control, UINT id);
 
+    // The private message that delivers queued asynchronous notifications; the window
+    // passes it on to MessageHandler like every message it does not handle itself.
+    static constexpr UINT UIMSG_ASYNC_NOTIFY = WM_APP + 0x3E0;
+
 private:
+    void DeliverNotify(TNotifyUI& msg);
+    void DeliverAsyncNotifications();
+    // Sends one input event to a control. False when the manager was deleted meanwhile (a
+    // control's handler may destroy the whole window).
+    bool SendEvent(CControlUI* control, UIEventType type, POINT point, WPARAM wParam = 0, LPARAM lParam = 0,
+                   int wheelDelta = 0);
+    bool UpdateHover(POINT point);
+    bool HandleMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    void LayoutRoot();
+    POINT CursorInClient() const;
+
     struct Impl;
     std::unique_ptr<Impl> impl;
     HWND paintWindow = nullptr;
