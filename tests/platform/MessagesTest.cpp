@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "QtTestApp.h"
+#include "tests/ui/QtTestApp.h"
 #include "TestWindow.h"
 #include "platform/Messages.h"
 

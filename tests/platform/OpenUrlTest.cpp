@@ -1,6 +1,6 @@
 #include "platform/OpenUrl.h"
 
-#include "QtTestApp.h"
+#include "tests/ui/QtTestApp.h"
 
 #include <QDesktopServices>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "TestWindow.h"
 
-#include "QtTestApp.h"
+#include "tests/ui/QtTestApp.h"
 #include "platform/WindowOps.h"
 
 TestWindow::TestWindow(QWidget* owner) {

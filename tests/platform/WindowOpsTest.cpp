@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "QtTestApp.h"
+#include "tests/ui/QtTestApp.h"
 #include "TestWindow.h"
 #include "platform/WindowOps.h"
 
