@@ -60,6 +60,9 @@ LRESULT CAuxiliaryWnd::OnCreate() {
         std::fprintf(stderr, "orvane: Failed to parse XML (%s): %s\n", diagnosticSource,
                      GetSkinPath().c_str());
         assert(root && "Failed to parse XML");
+        if (NeedsLayout()) {
+            return -1;
+        }
     } else {
         paintManager.AttachDialog(root);
         paintManager.AddNotifier(this);

@@ -2,9 +2,9 @@
 // The skinned modal question box ("msgbox.xml"): a prompt in "msgtip", OK ("btnok", result
 // IDOK) and Cancel ("btncancel" or "closebtn", result IDCANCEL). Allocated with new; it
 // deletes itself when its window is gone. UI thread only.
-#include "ui/CWindowWnd.h"
+#include "windows/CAuxiliaryWnd.h"
 
-class CMsgBox : public CWindowWnd, public INotifyUI, public IMessageFilterUI {
+class CMsgBox : public CAuxiliaryWnd {
 public:
     static constexpr const char* SKIN_FILE = "msgbox.xml";
     // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU.
@@ -17,18 +17,17 @@ public:
     // The prompt; set before the window is created.
     void SetPromptText(const CStdString& text) { promptText = text; }
 
+    // Unlike the menus, the box stays open when it loses the focus.
+    CMsgBox() : CAuxiliaryWnd("msgbox", false) {}
+
     void Notify(TNotifyUI& msg) override;
-    LRESULT MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
 protected:
     const char* GetWindowClassName() const override { return "UICkName"; }
-    UINT GetClassStyle() const override { return 0x80B; }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnFinalMessage(HWND window) override;
+    void OnLayoutReady() override;
+    bool NeedsLayout() const override { return true; }
 
 private:
-    LRESULT OnCreate();
-
     CControlUI* textLabel = nullptr; // the skin's "msgtip", owned by the paint manager
     CStdString promptText;
 };
