@@ -10,6 +10,9 @@ constexpr Uint16 DEVICE_BUFFER_FRAMES = 1024; // 23 ms at 44100 Hz
 
 bool SdlOutput::Open(uint32_t rate, Render newRender) {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Orvane");
+    // SDL would otherwise turn SIGINT and SIGTERM into events nobody reads, and the
+    // program could no longer be ended by them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }

@@ -44,7 +44,8 @@ protected:
     CControlUI* Find(const char* name) { return Manager().FindControl(name); }
     CListUI* List() { return static_cast<CListUI*>(Find("ListMusic")); }
     std::string DataFile() const {
-        return data.path().toStdString() + "/" + LibraryStore::DATA_FOLDER_NAME + "/" + LibraryStore::DATA_FILE_NAME;
+        return data.path().toStdString() + "/" + LibraryStore::DATA_FOLDER_NAME + "/" +
+               LibraryStore::DATA_FILE_NAME;
     }
 
     static void Pump(int rounds = 3) {

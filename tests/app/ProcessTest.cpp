@@ -28,9 +28,17 @@ protected:
         return windows.isEmpty() ? QString() : windows.front();
     }
 
-    void PressAltF4(const QString& window) {
-        display.XDoTool({"windowactivate", "--sync", window});
-        display.XDoTool({"key", "--clearmodifiers", "alt+F4"});
+    // The window manager takes Alt+F4 only for the window it has focused; right after a
+    // window maps it may not have taken it yet, so the key is pressed again if needed.
+    bool PressAltF4UntilHidden(QProcess* player, const QString& window) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            display.XDoTool({"windowactivate", "--sync", window});
+            display.XDoTool({"key", "--clearmodifiers", "alt+F4"});
+            if (display.WaitUntilHidden(player->processId(), 2000)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     VirtualDisplay display;
@@ -41,8 +49,7 @@ TEST_F(ProcessTest, AltF4HidesAndASecondStartBringsTheWindowBack) {
     const QString window = FirstWindow(first);
     ASSERT_FALSE(window.isEmpty());
 
-    PressAltF4(window);
-    ASSERT_TRUE(display.WaitUntilHidden(first->processId())) << "Alt+F4 must hide the window";
+    ASSERT_TRUE(PressAltF4UntilHidden(first, window)) << "Alt+F4 must hide the window";
     EXPECT_FALSE(first->waitForFinished(300)) << "Alt+F4 must not end the program";
 
     QProcess* second = display.StartPlayer();
@@ -100,12 +107,21 @@ TEST_F(ProcessTest, TheCloseButtonEndsTheProgramWithZero) {
     const QPoint close = ControlCentre("VoradAde.xml", "closebtn");
     ASSERT_GE(close.x(), 0) << "the skin has no closebtn";
 
-    display.XDoTool({"mousemove", "--window", window, QString::number(close.x()), QString::number(close.y())});
+    display.XDoTool(
+        {"mousemove", "--window", window, QString::number(close.x()), QString::number(close.y())});
     QThread::msleep(200);
     display.XDoTool({"click", "1"});
     ASSERT_TRUE(player->waitForFinished(EXIT_WAIT_MS)) << "closebtn must end the program";
     EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player->exitCode(), 0);
+}
+
+TEST_F(ProcessTest, TerminationSignalEndsTheProgram) {
+    // A session ending sends SIGTERM; no library of ours may swallow it.
+    QProcess* player = display.StartPlayer();
+    ASSERT_FALSE(FirstWindow(player).isEmpty());
+    player->terminate();
+    EXPECT_TRUE(player->waitForFinished(EXIT_WAIT_MS));
 }
 
 TEST_F(ProcessTest, ALayoutThatCannotBeBuiltIsReportedAndEndsCleanly) {

@@ -1,8 +1,8 @@
 #include "tests/app/SkinGeometry.h"
 
+#include "platform/WindowOps.h"
 #include "tests/ui/QtTestApp.h"
 #include "ui/CControlUI.h"
-#include "platform/WindowOps.h"
 #include "ui/CWindowWnd.h"
 
 namespace {
