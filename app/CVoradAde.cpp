@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cstdio>
-#include <cstring>
 #include <strings.h>
 
 #include "platform/Paths.h"
@@ -10,7 +9,6 @@
 #include "platform/WindowOps.h"
 #include "player/PlayerThread.h"
 #include "ui/CControlUI.h"
-#include "ui/CSliderUI.h"
 #include "windows/CMenuWnd.h"
 #include "windows/CMsgBox.h"
 #include "windows/CTrayMenuWnd.h"
