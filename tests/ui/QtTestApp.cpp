@@ -1,6 +1,7 @@
 #include "QtTestApp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 QApplication* EnsureTestApp() {
     // Never destroyed: tests may leave windows behind, and tearing Qt down during static
@@ -15,4 +16,18 @@ QApplication* EnsureTestApp() {
         return new QApplication(argc, argv);
     }();
     return app;
+}
+
+void PumpEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+void SettleEvents() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
 }

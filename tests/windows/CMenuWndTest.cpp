@@ -2,7 +2,6 @@
 // delivers (in any letter case) and with which sender, and how it closes: by a click, by
 // losing the focus, and Escape asking the program to quit.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -66,21 +65,6 @@ protected:
     }
 };
 
-void PumpUntil(const std::function<bool()>& done, int timeoutMs = WAIT_MS) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-// Lets every posted message and queued notification through.
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
 class CMenuWndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,7 +77,7 @@ protected:
         if (IsWindow(menu)) {
             DestroyWindow(menu);
         }
-        Settle();
+        SettleEvents();
         DestroyWindow(owner.GetHWND());
         CPaintManagerUI::SetResourcePath(oldResourcePath);
     }
@@ -188,12 +172,12 @@ TEST_F(CMenuWndTest, EachItemDeliversItsCommandLaterWithTheRightSender) {
         // Hidden at once; the command comes from the owner's own message processing.
         EXPECT_FALSE(IsWindowVisible(menu));
         EXPECT_TRUE(owner.notifications.empty());
-        PumpUntil([&] { return !owner.notifications.empty(); });
+        PumpEventsUntil([&] { return !owner.notifications.empty(); });
         ASSERT_EQ(owner.notifications.size(), 1u);
         EXPECT_EQ(owner.notifications[0].wParam, c.command);
         EXPECT_EQ(owner.notifications[0].lParam, 0);
         EXPECT_EQ(owner.notifications[0].sender, c.withOwner ? owner.Opener() : nullptr);
-        Settle();
+        SettleEvents();
         EXPECT_EQ(owner.notifications.size(), 1u);
         if (IsWindow(menu)) {
             DestroyWindow(menu);
@@ -208,7 +192,7 @@ TEST_F(CMenuWndTest, AnUnknownItemOrAPlainClickHidesTheMenuWithoutACommand) {
         Open(100, 100);
         ClickMenuControl(control);
         EXPECT_FALSE(IsWindowVisible(menu));
-        Settle();
+        SettleEvents();
         EXPECT_TRUE(owner.notifications.empty());
         if (IsWindow(menu)) {
             DestroyWindow(menu);
@@ -219,22 +203,22 @@ TEST_F(CMenuWndTest, AnUnknownItemOrAPlainClickHidesTheMenuWithoutACommand) {
 TEST_F(CMenuWndTest, LosingTheFocusToAnotherWindowClosesTheMenuWithoutACommand) {
     Open(100, 100);
     SendMessage(menu, WM_KILLFOCUS, reinterpret_cast<WPARAM>(menu), 0);
-    Settle();
+    SettleEvents();
     EXPECT_TRUE(IsWindow(menu)) << "the focus stayed within the menu";
 
     SendMessage(menu, WM_KILLFOCUS, reinterpret_cast<WPARAM>(owner.GetHWND()), 0);
-    PumpUntil([&] { return !IsWindow(menu); });
+    PumpEventsUntil([&] { return !IsWindow(menu); });
     EXPECT_FALSE(IsWindow(menu));
-    Settle();
+    SettleEvents();
     EXPECT_TRUE(owner.notifications.empty());
 }
 
 TEST_F(CMenuWndTest, ActivatingTheOwnerClosesTheMenu) {
     Open(100, 100);
-    PumpUntil([&] { return QApplication::activeWindow() == MenuWidget(); });
+    PumpEventsUntil([&] { return QApplication::activeWindow() == MenuWidget(); });
     ASSERT_EQ(QApplication::activeWindow(), MenuWidget()) << "the menu did not become the active window";
     SetForegroundWindow(owner.GetHWND());
-    PumpUntil([&] { return !IsWindow(menu); });
+    PumpEventsUntil([&] { return !IsWindow(menu); });
     EXPECT_FALSE(IsWindow(menu));
     EXPECT_TRUE(owner.notifications.empty());
 }
@@ -263,7 +247,7 @@ TEST_F(CMenuWndTest, EscapeAndTheCloseCommandAskTheProgramToQuit) {
 TEST_F(CMenuWndTest, EnterChangesNothing) {
     Open(100, 100);
     QTest::keyClick(MenuWidget(), Qt::Key_Return);
-    Settle();
+    SettleEvents();
     EXPECT_TRUE(IsWindowVisible(menu));
     EXPECT_TRUE(owner.notifications.empty());
 }
@@ -293,7 +277,7 @@ TEST_F(CMenuWndTest, TheProgramsMenusDeliverTheirCommands) {
         owner.notifications.clear();
         Open(100, 100, c.skin);
         ClickMenuControl(c.item);
-        PumpUntil([&] { return !owner.notifications.empty(); });
+        PumpEventsUntil([&] { return !owner.notifications.empty(); });
         ASSERT_EQ(owner.notifications.size(), 1u);
         EXPECT_EQ(owner.notifications[0].wParam, c.command);
         EXPECT_EQ(owner.notifications[0].sender, c.withOwner ? owner.Opener() : nullptr);

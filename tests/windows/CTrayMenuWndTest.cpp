@@ -2,7 +2,6 @@
 // opens, the commands its buttons post and its slider and rows send, how it follows the
 // player's events, and that it registers itself with the main window.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -24,7 +23,6 @@ namespace {
 constexpr const char* TEST_MENU = "tray.xml"; // 160 x 120, volume 80
 constexpr int MENU_WIDTH = 160;
 constexpr int MENU_HEIGHT = 120;
-constexpr int WAIT_MS = 2000;
 
 // The main window's stand-in: records "menuclick" notifications (and whether they came
 // while the menu's handler still ran) and the tray messages posted to it.
@@ -69,20 +67,6 @@ protected:
     }
 };
 
-void PumpUntil(const std::function<bool()>& done, int timeoutMs = WAIT_MS) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
 class CTrayMenuWndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,7 +79,7 @@ protected:
         if (IsWindow(menu)) {
             DestroyWindow(menu);
         }
-        Settle();
+        SettleEvents();
         DestroyWindow(owner.GetHWND());
         CPaintManagerUI::SetResourcePath(oldResourcePath);
     }
@@ -108,7 +92,7 @@ protected:
         popup->ShowMenuAt(&owner.GetPaintManager(), x, y, skin);
         menu = popup->GetHWND();
         ASSERT_TRUE(IsWindow(menu));
-        Settle(); // the registration
+        SettleEvents(); // the registration
         owner.trayMessages.clear();
     }
     CTrayMenuWnd* Menu() const { return dynamic_cast<CTrayMenuWnd*>(TargetFromHandle(menu)); }
@@ -151,7 +135,7 @@ TEST_F(CTrayMenuWndTest, RegistersItselfWithTheMainWindow) {
     auto* popup = new CTrayMenuWnd();
     popup->ShowMenuAt(&owner.GetPaintManager(), 400, 300, TEST_MENU);
     menu = popup->GetHWND();
-    PumpUntil([&] { return !owner.trayMessages.empty(); });
+    PumpEventsUntil([&] { return !owner.trayMessages.empty(); });
     ASSERT_EQ(owner.trayMessages.size(), 1u);
     EXPECT_EQ(owner.trayMessages[0].wParam, reinterpret_cast<WPARAM>(menu));
     EXPECT_EQ(owner.trayMessages[0].lParam, TRAY_CMD_REGISTER_MENU);
@@ -205,7 +189,7 @@ TEST_F(CTrayMenuWndTest, TransportButtonsPostTheirCommandAndLeaveTheMenuOpen) {
         SCOPED_TRACE(c.button);
         Open(400, 300, -1, c.playVisible);
         ClickMenuControl(c.button);
-        PumpUntil([&] { return !owner.trayMessages.empty(); });
+        PumpEventsUntil([&] { return !owner.trayMessages.empty(); });
         ASSERT_EQ(owner.trayMessages.size(), 1u);
         EXPECT_EQ(owner.trayMessages[0].wParam, 0u);
         EXPECT_EQ(owner.trayMessages[0].lParam, c.command);
@@ -232,7 +216,7 @@ TEST_F(CTrayMenuWndTest, RowsHideTheMenuAndOnlyExitAndAboutSendACommandLater) {
         ClickMenuControl(c.row);
         EXPECT_FALSE(IsWindowVisible(menu));
         EXPECT_TRUE(owner.notifications.empty());
-        Settle();
+        SettleEvents();
         std::vector<WPARAM> commands;
         for (const auto& notification : owner.notifications) {
             commands.push_back(notification.wParam);
@@ -270,7 +254,7 @@ TEST_F(CTrayMenuWndTest, TheVolumeSliderSendsItsValueAtOnce) {
     // The same notifications from another control send nothing.
     owner.notifications.clear();
     Menu()->GetPaintManager().SendNotify(MenuControl("Play"), "valuechanged");
-    Settle();
+    SettleEvents();
     EXPECT_TRUE(owner.notifications.empty());
 }
 
@@ -300,7 +284,7 @@ TEST_F(CTrayMenuWndTest, PlayAndPauseFollowThePlayersEvents) {
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "event " << step.event);
         PostMessage(menu, WM_PLAYER_EVENT, 0, step.event);
-        Settle();
+        SettleEvents();
         EXPECT_EQ(Shows("Play"), step.playShown);
         EXPECT_EQ(Shows("Pause"), !step.playShown);
     }
@@ -309,7 +293,7 @@ TEST_F(CTrayMenuWndTest, PlayAndPauseFollowThePlayersEvents) {
 TEST_F(CTrayMenuWndTest, LosingTheFocusClosesTheMenu) {
     Open();
     SendMessage(menu, WM_KILLFOCUS, reinterpret_cast<WPARAM>(owner.GetHWND()), 0);
-    PumpUntil([&] { return !IsWindow(menu); });
+    PumpEventsUntil([&] { return !IsWindow(menu); });
     EXPECT_FALSE(IsWindow(menu));
     EXPECT_TRUE(owner.notifications.empty());
 }
@@ -326,7 +310,7 @@ TEST_F(CTrayMenuWndTest, TheProgramsTrayMenuHasItsControls) {
     EXPECT_FALSE(Shows("Play"));
     EXPECT_TRUE(Shows("Pause"));
     ClickMenuControl("menu_exit");
-    PumpUntil([&] { return !owner.notifications.empty(); });
+    PumpEventsUntil([&] { return !owner.notifications.empty(); });
     ASSERT_EQ(owner.notifications.size(), 1u);
     EXPECT_EQ(owner.notifications[0].wParam, MENU_CMD_EXIT);
 }
