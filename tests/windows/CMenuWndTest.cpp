@@ -14,6 +14,7 @@
 #include "platform/Messages.h"
 #include "platform/WindowOps.h"
 #include "tests/ui/QtTestApp.h"
+#include "tests/windows/PopupTestFixture.h"
 #include "ui/CControlUI.h"
 #include "windows/CMenuWnd.h"
 #include "windows/WindowProtocol.h"
@@ -65,23 +66,8 @@ protected:
     }
 };
 
-class CMenuWndTest : public ::testing::Test {
+class CMenuWndTest : public PopupTestFixture<MenuOwner, CMenuWnd> {
 protected:
-    void SetUp() override {
-        EnsureTestApp();
-        oldResourcePath = CPaintManagerUI::GetResourcePath();
-        CPaintManagerUI::SetResourcePath(std::string(ORVANE_TEST_DATA) + "/menus/");
-        ASSERT_TRUE(owner.Create(nullptr, "", WS_VISIBLE, 0, 50, 50, 300, 200));
-    }
-    void TearDown() override {
-        if (IsWindow(menu)) {
-            DestroyWindow(menu);
-        }
-        SettleEvents();
-        DestroyWindow(owner.GetHWND());
-        CPaintManagerUI::SetResourcePath(oldResourcePath);
-    }
-
     // Opens a menu for the owner's "opener" control; keeps its handle.
     void Open(int x, int y, const char* skin = TEST_MENU) {
         auto* popup = new CMenuWnd();
@@ -90,22 +76,6 @@ protected:
         menu = popup->GetHWND();
         ASSERT_TRUE(IsWindow(menu));
     }
-    CMenuWnd* Menu() const { return dynamic_cast<CMenuWnd*>(TargetFromHandle(menu)); }
-    QWidget* MenuWidget() const { return WidgetFromHandle(menu); }
-    CControlUI* MenuControl(const char* name) const { return Menu()->GetPaintManager().FindControl(name); }
-
-    void ClickMenuControl(const char* name) {
-        MenuWidget()->repaint(); // lays the menu out
-        CControlUI* control = MenuControl(name);
-        ASSERT_NE(control, nullptr) << name;
-        const RECT& pos = control->GetPos();
-        QTest::mouseClick(MenuWidget(), Qt::LeftButton, {},
-                          QPoint((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2));
-    }
-
-    MenuOwner owner;
-    HWND menu = nullptr;
-    std::string oldResourcePath;
 };
 
 TEST_F(CMenuWndTest, OpensAtThePointOrFlipsAwayFromTheScreenEdge) {

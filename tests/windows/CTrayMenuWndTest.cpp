@@ -13,6 +13,7 @@
 #include "platform/Messages.h"
 #include "platform/WindowOps.h"
 #include "tests/ui/QtTestApp.h"
+#include "tests/windows/PopupTestFixture.h"
 #include "ui/CControlUI.h"
 #include "ui/CSliderUI.h"
 #include "windows/CTrayMenuWnd.h"
@@ -67,23 +68,8 @@ protected:
     }
 };
 
-class CTrayMenuWndTest : public ::testing::Test {
+class CTrayMenuWndTest : public PopupTestFixture<TrayOwner, CTrayMenuWnd> {
 protected:
-    void SetUp() override {
-        EnsureTestApp();
-        oldResourcePath = CPaintManagerUI::GetResourcePath();
-        CPaintManagerUI::SetResourcePath(std::string(ORVANE_TEST_DATA) + "/menus/");
-        ASSERT_TRUE(owner.Create(nullptr, "", WS_VISIBLE, 0, 50, 50, 300, 200));
-    }
-    void TearDown() override {
-        if (IsWindow(menu)) {
-            DestroyWindow(menu);
-        }
-        SettleEvents();
-        DestroyWindow(owner.GetHWND());
-        CPaintManagerUI::SetResourcePath(oldResourcePath);
-    }
-
     void Open(int x = 400, int y = 300, int volume = -1, bool playVisible = true,
               const char* skin = TEST_MENU) {
         auto* popup = new CTrayMenuWnd();
@@ -95,23 +81,7 @@ protected:
         SettleEvents(); // the registration
         owner.trayMessages.clear();
     }
-    CTrayMenuWnd* Menu() const { return dynamic_cast<CTrayMenuWnd*>(TargetFromHandle(menu)); }
-    QWidget* MenuWidget() const { return WidgetFromHandle(menu); }
-    CControlUI* MenuControl(const char* name) const { return Menu()->GetPaintManager().FindControl(name); }
     bool Shows(const char* name) const { return MenuControl(name)->IsVisible(); }
-
-    void ClickMenuControl(const char* name) {
-        MenuWidget()->repaint();
-        CControlUI* control = MenuControl(name);
-        ASSERT_NE(control, nullptr) << name;
-        const RECT& pos = control->GetPos();
-        QTest::mouseClick(MenuWidget(), Qt::LeftButton, {},
-                          QPoint((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2));
-    }
-
-    TrayOwner owner;
-    HWND menu = nullptr;
-    std::string oldResourcePath;
 };
 
 TEST_F(CTrayMenuWndTest, StartsFromTheMainWindowsVolumeAndPlayState) {
